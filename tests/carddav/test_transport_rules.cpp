@@ -97,7 +97,7 @@ TEST(TransportRulesTest, TypedAddressesGetASchemeAndLoseTheirPassword) {
               QUrl("https://dav.example.org/remote.php/dav"));
     EXPECT_EQ(Discovery::urlFromInput("localhost:5232"), QUrl("http://localhost:5232"));
     EXPECT_EQ(Discovery::urlFromInput("127.0.0.1:5232/alice/"), QUrl("http://127.0.0.1:5232/alice/"));
-    EXPECT_EQ(Discovery::urlFromInput("http://nas.local:5232/"), QUrl("http://nas.local:5232/"));
+    EXPECT_EQ(Discovery::urlFromInput("http://nas.example.org:5232/"), QUrl("http://nas.example.org:5232/"));
     EXPECT_EQ(Discovery::urlFromInput("https://alice:secret@dav.example.org/"),
               QUrl("https://dav.example.org/"));
     EXPECT_TRUE(Discovery::urlFromInput("  ").isEmpty());
@@ -121,7 +121,7 @@ TEST(HrefTest, KeysIgnoreHowAPathIsEncodedButNotItsStructure) {
     EXPECT_EQ(hrefKey(std::string("/c/a%2fb.vcf")), hrefKey(std::string("/c/a%2Fb.vcf")));
     EXPECT_NE(hrefKey(std::string("/c/a%2Fb.vcf")), hrefKey(std::string("/c/a/b.vcf")));
     EXPECT_NE(hrefKey(std::string("/c/a%2540.vcf")), hrefKey(std::string("/c/a%40.vcf")));
-    EXPECT_EQ(hrefKey(QUrl("http://h/c/a%40b.vcf")), hrefKey(std::string("/c/a@b.vcf")));
+    EXPECT_EQ(hrefKey(QUrl("http://dav.example.org/c/a%40b.vcf")), hrefKey(std::string("/c/a@b.vcf")));
 }
 
 // How Xandikos writes it: prefixes of its own, the status before the properties, a 404 propstat.
@@ -141,7 +141,7 @@ END:VCARD&#13;
     R"(<ns0:displayname>not this</ns0:displayname></ns0:prop><ns0:status>HTTP/1.1 404 Not Found</ns0:status>)"
     R"(</ns0:propstat></ns0:response>)"
     R"(<ns0:response><ns0:href>/gone.vcf</ns0:href><ns0:status>HTTP/1.1 404 Not Found</ns0:status></ns0:response>)"
-    R"(<ns0:sync-token>http://example/ns/sync/7</ns0:sync-token></ns0:multistatus>)";
+    R"(<ns0:sync-token>http://dav.example.org/ns/sync/7</ns0:sync-token></ns0:multistatus>)";
 
 std::vector<DavResource> readInPieces(const QByteArray& body, qsizetype piece, QString* error,
                                       QString* token) {
@@ -162,7 +162,7 @@ TEST(MultistatusTest, ReadsTheSameInAnyPieces) {
         QString token;
         const std::vector<DavResource> resources = readInPieces(Listing, piece, &error, &token);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_EQ(token, "http://example/ns/sync/7");
+        EXPECT_EQ(token, "http://dav.example.org/ns/sync/7");
         ASSERT_EQ(resources.size(), 3u);
         EXPECT_TRUE(resources[0].isCollection && resources[0].isAddressBook &&
                     resources[0].offersSyncCollection);
